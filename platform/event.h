@@ -42,7 +42,8 @@ class TEventSource {
 void SetEventSource(TEventSource* source);
 TEventSource* CurrentEventSource();
 
-// Pumps the current source; the keyboard queries call it first.
+// Pumps the current source; the keyboard queries call it first. A call made
+// from a hook while a pump is under way does nothing.
 void PollSystem();
 
 // Set by "AppTerminate"; nothing else reads or acts on it.

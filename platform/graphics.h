@@ -31,6 +31,9 @@ const std::string& LastGraphicsError();
 // The open graphics, or null.
 TGraphics* CurrentGraphics();
 
+// The driver the open graphics belong to, or null when none are open.
+TGraphicsDriver* OpenGraphicsDriver();
+
 // Closes the window and drops every texture; nothing when none is open.
 void CloseGraphics();
 

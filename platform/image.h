@@ -44,17 +44,20 @@ int ResolveImageFlags(int flags);
 class TImageFrame {
  public:
   virtual ~TImageFrame() = default;
+  // False once the context it was made in has gone; the image then makes a
+  // new one.
+  virtual bool IsLive() const { return true; }
 };
 
 class TGraphicsDriver;
 
 class TImage {
  public:
-  int width = 0;   // cell size in pixels
+  int width = 0;  // cell size in pixels
   int height = 0;
   float handle_x = 0.0f;  // the image's own handle, subtracted when drawn
   float handle_y = 0.0f;
-  int flags = 0;          // resolved image flags
+  int flags = 0;                                     // resolved image flags
   std::vector<TPixmap> pixmaps;                      // one per cell
   std::vector<std::unique_ptr<TImageFrame>> frames;  // one slot per cell
 
@@ -88,6 +91,16 @@ std::unique_ptr<TPixmap> DecodePixmap(const uint8_t* data, size_t size, std::str
 // then names the file and says what was wrong.
 TImage* LoadImageStrip(const std::string& path, int cell_width, int cell_height, int first_cell,
                        int cell_count, int flags);
+
+// LoadImageStrip's work without the keeping: the image goes to the caller;
+// null with the reason, the file's name first, in `error`.
+std::unique_ptr<TImage> ReadImageStrip(const std::string& path, int cell_width, int cell_height,
+                                       int first_cell, int cell_count, int flags,
+                                       std::string* error);
+
+// Drops the textures of every image LoadImageStrip made; the graphics call it
+// as they close, before the driver's context goes away.
+void ForgetAllImageFrames();
 
 // The reason the last failed LoadImageStrip gave ("" after a success).
 const std::string& LastImageError();

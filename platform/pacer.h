@@ -5,14 +5,18 @@
 
 #include "platform/clock.h"
 
-// At `hertz` frames a second the schedule advances by 1000 / hertz ms per
-// frame, spread in whole ms (at 60 Hz: 16 ms, and 17 on 40 frames of 60).
+// At `hertz` frames a second frame k of a schedule is due floor(k * 1000 /
+// hertz) whole ms after the schedule's start (at 60 Hz: 16 ms, and 17 on 40
+// frames of 60, 1000 ms for 60). Above 1000 Hz no frame is ever due later
+// than its schedule's start, so nothing waits.
 class TFramePacer {
  public:
-  // Starts the schedule now.
+  // Starts the schedule now, on `clock`; hertz <= 0 turns waiting off.
   void Start(TClock& clock, int hertz);
-  // Sleeps until the next slot; when that slot has already passed, restarts
-  // the schedule from now instead.
+  // Sleeps once, until the next frame's slot, when that lies ahead. When it
+  // doesn't (the frame is late, or exactly on time) there is no sleep: the
+  // frame goes out now and now becomes frame 0 of a new schedule, so the
+  // next frame is due a whole frame (16 ms at 60 Hz) later.
   void Wait();
 
  private:

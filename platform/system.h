@@ -9,7 +9,10 @@
 // drawing and keyboard. Later calls do nothing.
 void StartPlatformModules();
 
-// Runs at process exit, the last added first.
+// Runs at process exit, the last added first; a handler added while they
+// run runs next. EndProgram and FailProgram run them before anything is torn
+// down; on any other exit they run from std::atexit, after the destructors
+// of static objects made since the first handler was added.
 void AddExitHandler(std::function<void()> handler);
 
 // Ends the process with exit code 0 after the exit handlers have run.
