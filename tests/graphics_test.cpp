@@ -124,6 +124,21 @@ TEST_F(GraphicsTest, FailureNamesTheDriverAndWhatFailed) {
       << LastGraphicsError();
 }
 
+// The open graphics stay with the driver that opened them: selecting another
+// one meanwhile neither draws nor closes through it.
+TEST_F(GraphicsTest, OpenGraphicsKeepTheirDriver) {
+  ASSERT_NE(OpenGraphics(800, 600, 0, 60, 0), nullptr);
+  TRecordingDriver other;
+  SelectGraphicsDriver(&other, 0);
+  ClearScreen();
+  PresentFrame(0);
+  CloseGraphics();
+  EXPECT_TRUE(other.calls().empty());
+  EXPECT_FALSE(driver_.window_open());
+  ASSERT_GE(driver_.calls().size(), 3u);
+  EXPECT_EQ(driver_.calls().back().kind, TCallKind::CloseWindow);
+}
+
 // Sync -1 on windowed graphics sleeps to the schedule on the current clock
 // and flips without a vertical-blank wait; a given sync is passed on unpaced.
 TEST_F(GraphicsTest, PresentFramePacesThroughTheCurrentClock) {

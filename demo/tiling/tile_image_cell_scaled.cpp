@@ -97,17 +97,21 @@ void TileImageCellScaled(TImage* image, float x, float y, int32_t cell) {
   const double row_end = Wide(bottom) + Wide(h);
   // Every row has the same columns: with none, there is nothing to draw.
   if (finite_grid && Wide(tx) < column_end) {
+    // In the loops each stored value is the sum of two floats. A double holds
+    // more than twice a float's precision, so rounding the double sum to float
+    // gives exactly the float sum: the loops add in float, which is cheaper.
     int64_t drawn = 0;
     for (float cy = ty; Wide(cy) < row_end;) {
+      const float copy_y = cy + fy;
       for (float cx = tx; Wide(cx) < column_end;) {
         if (drawn == MAX_TILE_COPIES) break;
-        DrawImageCell(image, Stored(Wide(cx) + Wide(fx)), Stored(Wide(cy) + Wide(fy)), cell);
+        DrawImageCell(image, cx + fx, copy_y, cell);
         ++drawn;
-        const float next_x = Stored(Wide(cx) + Wide(w));
+        const float next_x = cx + w;
         if (!(next_x > cx)) break;  // the step no longer moves the column
         cx = next_x;
       }
-      const float next_y = Stored(Wide(cy) + Wide(h));
+      const float next_y = cy + h;
       if (drawn == MAX_TILE_COPIES || !(next_y > cy)) break;
       cy = next_y;
     }
