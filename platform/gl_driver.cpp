@@ -111,6 +111,18 @@ bool TOpenGLDriver::OpenWindow(int width, int height, int depth, int hertz, int 
     return false;
   };
 
+  // With no window system answering, SDL falls back to drivers that show
+  // nothing; a window nobody can see or type into is no window. Those
+  // drivers are kept only when the environment names them.
+  const char* video = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, video) == 0)) {
+    const char* display = SDL_getenv("DISPLAY");
+    return fail(std::string("no display: no window system answered (DISPLAY is ") +
+                (display && *display ? std::string("\"") + display + "\")" : "not set)"));
+  }
+
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

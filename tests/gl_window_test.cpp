@@ -237,6 +237,21 @@ TEST_F(GlWindowTest, NoDisplayIsAClearFailure) {
             std::string::npos)
       << LastGraphicsError();
   EXPECT_EQ(Driver().Window(), nullptr);
+
+  // With no display named at all, SDL would settle for a driver that shows
+  // nothing: that is a failure too.
+  const char* driver_env = std::getenv("SDL_VIDEODRIVER");
+  const std::string video_driver = driver_env ? driver_env : "";
+  unsetenv("DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  const TGraphics* headless = OpenGraphics(800, 600, 0, 60, 0);
+  setenv("DISPLAY", display.c_str(), 1);
+  if (!video_driver.empty()) setenv("SDL_VIDEODRIVER", video_driver.c_str(), 1);
+  EXPECT_EQ(headless, nullptr);
+  EXPECT_NE(LastGraphicsError().find("no display: no window system answered (DISPLAY is not set)"),
+            std::string::npos)
+      << LastGraphicsError();
+  EXPECT_EQ(Driver().Window(), nullptr);
   // And it recovers once a display is there again.
   EXPECT_NE(OpenGraphics(800, 600, 0, 60, 0), nullptr) << LastGraphicsError();
 }
