@@ -28,9 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "demo/frame_counters.h"
-#include "demo/tiling/tile_image_cell_scaled.h"
-#include "platform/draw.h"
+#include "demo/scene_frame.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/system.h"
@@ -83,18 +81,9 @@ void BM_OpenWindow(benchmark::State& state) {
   }
 }
 
-// One frame of the demo, call for call.
+// One frame of the demo, as the scene loop draws and presents it.
 void DrawDemoFrame(TImage* image, float& a, float& b) {
-  AdvanceFrameCounters(a, b);
-  ClearScreen();
-  SetDrawBlend(ALPHABLEND);
-  TileImageCell(image, 0.0f, 0.0f, CounterCell(a));
-  SetDrawBlend(ALPHABLEND);
-  SetDrawScale(2.0f, 2.0f);
-  TileImageCellScaled(image, 0.0f, 0.0f, CounterCell(b));
-  SetDrawBlend(ALPHABLEND);
-  SetDrawScale(4.0f, 4.0f);
-  TileImageCellScaled(image, 0.0f, 0.0f, CounterCell(b));
+  DrawSceneFrame(image, a, b);
   PresentFrame(-1);
 }
 

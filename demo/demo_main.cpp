@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "demo/frame_counters.h"
-#include "demo/tiling/tile_image_cell_scaled.h"
-#include "platform/draw.h"
+#include "demo/scene_frame.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/keyboard.h"
@@ -51,16 +49,7 @@ int32_t DemoMain() {
     // The Space test comes before every frame, so a press pending when the
     // scene begins ends it before it draws.
     while (KeyHitCount(KEY_SPACE) == 0) {
-      AdvanceFrameCounters(a, b);
-      ClearScreen();
-      SetDrawBlend(ALPHABLEND);
-      TileImageCell(image, 0.0f, 0.0f, CounterCell(a));
-      SetDrawBlend(ALPHABLEND);
-      SetDrawScale(2.0f, 2.0f);
-      TileImageCellScaled(image, 0.0f, 0.0f, CounterCell(b));
-      SetDrawBlend(ALPHABLEND);
-      SetDrawScale(4.0f, 4.0f);
-      TileImageCellScaled(image, 0.0f, 0.0f, CounterCell(b));
+      DrawSceneFrame(image, a, b);
       PresentFrame(-1);
       if (KeyIsDown(KEY_ESCAPE) != 0) EndProgram();
     }
