@@ -94,7 +94,8 @@ TImageFrame* TImage::Frame(int cell, TGraphicsDriver& driver) {
   if (cell < 0 || cell >= CellCount()) return nullptr;
   if (frames.size() != pixmaps.size()) frames.resize(pixmaps.size());
   std::unique_ptr<TImageFrame>& slot = frames[static_cast<size_t>(cell)];
-  if (!slot || !slot->IsLive()) slot = driver.CreateFrame(pixmaps[static_cast<size_t>(cell)], flags);
+  if (!slot || !slot->IsLive())
+    slot = driver.CreateFrame(pixmaps[static_cast<size_t>(cell)], flags);
   return slot.get();
 }
 

@@ -63,8 +63,9 @@ void AddExitHandler(std::function<void()> handler) {
 }
 
 // The handlers run before std::exit, not from it: std::exit destroys the
-// static objects made after the handlers were registered (such as the list
-// of loaded images) before it calls what std::atexit registered.
+// static objects made after the handlers were registered (such as the reason
+// kept for the last failed image load) before it calls what std::atexit
+// registered.
 void EndProgram() {
   RunExitHandlers();
   std::exit(0);

@@ -36,8 +36,8 @@ TEST(EndProgramDeathTest, RunsHandlersLastAddedFirstAndExitsZero) {
       testing::ExitedWithCode(0), "^<third><second><added while exiting><first>$");
 }
 
-// A static object made after the handlers were added, as the list of loaded
-// images is made after the graphics register their closing.
+// A static object made after the handlers were added, as the platform's
+// function-local statics are made after the graphics register their closing.
 bool g_late_static_destroyed = false;
 struct TLateStatic {
   ~TLateStatic() { g_late_static_destroyed = true; }

@@ -261,8 +261,8 @@ void GlowBall(float t, Cell& cell) {
       const float nx = x / radius, ny = y / radius;
       const float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
       const float light = Clamp01(-0.45f * nx - 0.55f * ny + 0.7f * nz);
-      const float spec = std::pow(light, 24.0f);
-      p.Over(Mix(Scale(base, 0.45f + 0.55f * light), Rgb{1.0f, 1.0f, 1.0f}, spec), core);
+      const float highlight = std::pow(light, 24.0f);
+      p.Over(Mix(Scale(base, 0.45f + 0.55f * light), Rgb{1.0f, 1.0f, 1.0f}, highlight), core);
     }
     for (const GlowDot& spark : sparks) spark.PaintAt(x, y, p);
   });
